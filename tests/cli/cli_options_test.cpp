@@ -59,5 +59,18 @@ TEST(CliOptions, RefusesWhatItCannotUse)
     EXPECT_EQ(parse({"--help"}).options->mode, RunMode::help);
 }
 
+// An address that cannot work is refused with its reason; a password in it is never repeated.
+TEST(CliOptions, RefusesAddressesThatCannotWorkSayingWhy)
+{
+    EXPECT_EQ(parse({"--service-url", "http://plant:99999999/DelaysApi/Delays", "shell"}).error,
+              "--service-url: a port outside 1 to 65535");
+    EXPECT_EQ(parse({"--service-url=http://[::1/DelaysApi/Delays", "shell"}).error,
+              "--service-url: not an http:// or https:// address with a host");
+    const auto withPassword = parse({"--update-check-url", "http://op:s3cret@store/search", "shell"});
+    EXPECT_FALSE(withPassword.options);
+    EXPECT_TRUE(withPassword.error.starts_with("--update-check-url: a user name or password")) << withPassword.error;
+    EXPECT_EQ(withPassword.error.find("s3cret"), std::string::npos);
+}
+
 } // namespace
 } // namespace orvendel::cli

@@ -95,8 +95,21 @@ TEST_F(PlantConfigurationTest, ABadFileIsNamedWithItsLineAndTheNextSourceIsUsed)
         {"service-url = http://a/\r\nservice-url = http://b/\r\n", ":2: service-url is given twice (first on line 1)"},
         {"service-url = ftp://user/\n", ":1: service-url: not an http:// or https:// address"},
         {"service-url = http:///DelaysApi\n", ":1: service-url: not an http:// or https:// address"},
-        {"service-url = http://user/ # the test plant\n", ":1: service-url: not an http://"},
+        {"service-url = http://user/ # the test plant\n", ":1: service-url: blanks, control or non-ASCII"},
         {"update-check-url =\n", ":1: update-check-url: not an http://"},
+        // Addresses that look like one but cannot work: the next source must be tried instead.
+        {"service-url = http://@/x\n", ":1: service-url: not an http://"},
+        {"service-url = http://[::1/DelaysApi/Delays\n", ":1: service-url: not an http://"},
+        {"service-url = http://[::1]:8642:1/DelaysApi/Delays\n", ":1: service-url: a port outside"},
+        {"service-url = http://plant:99999999/DelaysApi/Delays\n", ":1: service-url: a port outside 1 to 65535"},
+        {"service-url = http://plant:-1/DelaysApi/Delays\n", ":1: service-url: a port outside 1 to 65535"},
+        {"service-url = http://plant:0/DelaysApi/Delays\n", ":1: service-url: a port outside 1 to 65535"},
+        {"service-url = http://plant/DelaysApi/Delays?x=1\n", ":1: service-url: a query or a fragment"},
+        {"update-check-url = https://store/search#top\n", ":1: update-check-url: a fragment"},
+        {"service-url = http://op:s3cret@plant/DelaysApi/Delays\n",
+         ":1: service-url: a user name or password in the address (it would be sent in clear): leave them out: "
+         "\"http://…@plant/DelaysApi/Delays\""},
+        {"update-check-url = https://op:s3cret@store/search\n", ":1: update-check-url: a user name or password"},
     };
     write(locations.systemFile, "service-url = http://plant/DelaysApi/Delays\n");
     for (const auto& c : cases) {
@@ -109,6 +122,56 @@ TEST_F(PlantConfigurationTest, ABadFileIsNamedWithItsLineAndTheNextSourceIsUsed)
         EXPECT_TRUE(log.lines()[0].starts_with(locations.userFile->string() + c.line)) << log.lines()[0];
         EXPECT_TRUE(log.lines()[0].ends_with("; the file is ignored")) << log.lines()[0];
     }
+}
+
+// Each in a file that an editor began with a byte order mark.
+TEST_F(PlantConfigurationTest, WellFormedAddressesOfEveryShapeAreAccepted)
+{
+    for (const std::string url :
+         {"http://[::1]:8642/DelaysApi/Delays", "https://plant.example:65535/DelaysApi/Delays", "http://10.0.0.7:1"}) {
+        SCOPED_TRACE(url);
+        write(*locations.userFile, "\xEF\xBB\xBFservice-url = " + url + "\n");
+        ScopedLogCapture log;
+        EXPECT_EQ(PC::resolve({}, locations).serviceURL.value, url);
+        EXPECT_TRUE(log.lines().empty());
+    }
+}
+
+// A line that names a fault shows the file's text, not its control bytes, and not a whole screenful.
+TEST_F(PlantConfigurationTest, WhatAFaultLineShowsOfTheFileIsEscapedAndCut)
+{
+    write(*locations.userFile, "service-url\x1b]0;owned\x07\xC2\x9B = http://plant/\n");
+    {
+        ScopedLogCapture log;
+        PC::resolve({}, locations);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.contains("unknown key \"service-url\\x1B]0;owned\\x07\\xC2\\x9B\"")) << log.lines()[0];
+    }
+    write(*locations.userFile, "service-url = http://plant/" + std::string(60 * 1024, 'x') + "\xFF\n");
+    {
+        ScopedLogCapture log;
+        PC::resolve({}, locations);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_LT(log.lines()[0].size(), 400u);
+        EXPECT_TRUE(log.contains("xxx…\"; the file is ignored")) << log.lines()[0];
+    }
+}
+
+TEST_F(PlantConfigurationTest, AnEnvironmentAddressThatCannotWorkIsSaidAndPassedOver)
+{
+    write(locations.systemFile, "service-url = http://plant/DelaysApi/Delays\n");
+    ScopedEnvironment service{ServiceAddress::environmentVariable, "http://op:s3cret@env:99999/\x1b[2J"};
+    ScopedEnvironment store{update_check::storeSearchURLEnvironmentVariable, "file:///etc/passwd"};
+    ScopedLogCapture log;
+    const auto addresses = PC::resolve({}, locations);
+    EXPECT_EQ(addresses.serviceURL.value, "http://plant/DelaysApi/Delays");
+    EXPECT_EQ(addresses.updateCheckURL.value, std::nullopt);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(log.contains("$ORVENDEL_SERVICE_URL: blanks, control or non-ASCII characters in the address: "
+                             "\"http://…@env:99999/\\x1B[2J\"; the variable is ignored"))
+        << log.lines()[0];
+    EXPECT_TRUE(log.contains("$ORVENDEL_STORE_SEARCH_URL: not an http:// or https:// address with a host"));
+    EXPECT_FALSE(log.contains("s3cret"));
 }
 
 TEST_F(PlantConfigurationTest, UnreadableOrOversizedFilesAreFaultsButAMissingOneIsNot)
